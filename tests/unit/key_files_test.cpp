@@ -86,6 +86,10 @@ TEST(KeyFiles, PublicAndPrivateKeysRoundTripThroughPemAndOpensslsFormsRead) {
   ManifestSigningKey key;
   EXPECT_FALSE(ReadPrivateKeyPem(publicPem, key, why));
   EXPECT_FALSE(HoldsPrivateKeyPem(publicPem));
+  EXPECT_TRUE(HoldsPrivateKeyPem("; m\r\n-----BEGIN RSA PRIVATE KEY-----\r\n"));
+  for (const char* text : {"-----BEGIN PRIVATE KEY", "-----BEGIN -----PRIVATE KEY-----",
+                           "-----BEGIN X\nPRIVATE KEY-----", "PRIVATE KEY-----"})
+    EXPECT_FALSE(HoldsPrivateKeyPem(text)) << text;
   EXPECT_FALSE(ReadPrivateKeyPem(
       "-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIHs\n-----END ENCRYPTED PRIVATE KEY-----\n", key,
       why));
