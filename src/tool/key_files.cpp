@@ -1,0 +1,17 @@
+#include "tool/key_files.h"
+
+bool HoldsPrivateKeyPem(const std::string& text) {
+  // "-----BEGIN PRIVATE KEY-----", "-----BEGIN EC PRIVATE KEY-----", "-----BEGIN ENCRYPTED
+  // PRIVATE KEY-----" and the like: a BEGIN line whose label ends so.
+  const std::string begin = "-----BEGIN ";
+  const std::string end = "PRIVATE KEY-----";
+  for (std::size_t at = text.find(begin); at != std::string::npos; at = text.find(begin, at + 1)) {
+    const std::size_t label = at + begin.size();
+    const std::size_t stop = text.find("-----", label);
+    if (stop != std::string::npos && stop + 5 >= label + end.size() &&
+        text.compare(stop + 5 - end.size(), end.size(), end) == 0 &&
+        text.find_first_of("\r\n", label) > stop)
+      return true;
+  }
+  return false;
+}
