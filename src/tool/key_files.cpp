@@ -1,5 +1,23 @@
 #include "tool/key_files.h"
 
+bool PublicKeyCountServes(std::size_t count, std::string& why) {
+  if (count == 0)
+    why = "it holds no PEM \"PUBLIC KEY\"";
+  else if (count > kMaxPublicKeys)
+    why = "it holds " + std::to_string(count) + " public keys; one to " +
+          std::to_string(kMaxPublicKeys) + " are trusted";
+  else
+    return true;
+  return false;
+}
+
+bool PrivateKeyIsPlain(const std::string& pem, std::string& why) {
+  if (pem.find("ENCRYPTED") == std::string::npos)
+    return true;
+  why = "it is encrypted (write it unencrypted: openssl pkey -in KEY -out PLAIN)";
+  return false;
+}
+
 bool HoldsPrivateKeyPem(const std::string& text) {
   // "-----BEGIN PRIVATE KEY-----", "-----BEGIN EC PRIVATE KEY-----", "-----BEGIN ENCRYPTED
   // PRIVATE KEY-----" and the like: a BEGIN line whose label ends so.
